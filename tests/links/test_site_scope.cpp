@@ -9,6 +9,7 @@ private slots:
     void siteDomain();
     void inScope_data();
     void inScope();
+    void answersOfOneList();
     void adding_data();
     void adding();
 };
@@ -108,6 +109,35 @@ void TestSiteScope::inScope()
     sites.addStartSite(start);
     sites.addStartSite(QStringLiteral("http://b.com.cn/"));
     QCOMPARE(sites.inScope(address), expected);
+}
+
+// One list asked about many addresses in turn answers each as a fresh list would: what it
+// keeps of earlier answers is told apart by scheme, user, host and port.
+void TestSiteScope::answersOfOneList()
+{
+    const QStringList addresses{
+        "http://127.0.0.1:8080/p.htm", "http://127.0.0.1:8081/p.htm", "http://127.0.0.1/p.htm",
+        "http://me@127.0.0.1:8080/", "http://127.0.0.1:8080@127.0.0.2/x", "http://127.0.0.2?.0.1:8080",
+        "http://127.0.0.2/?.0.1:8080", "https://127.0.0.1:8080/", "ftp://127.0.0.1:8080/",
+        "http://127.0.0.1:8080", "http://127.0.0.1:8080#x", "HTTP://127.0.0.1:8080/", "http://b.com.cn/",
+        "http://www.b.com.cn/x", "http://b.com/x", "http:///x", "x://127.0.0.1:8080/", "http://[::1]:8080/"};
+    const auto fresh = [](const QString& address) {
+        SiteList sites;
+        sites.addStartSite(QStringLiteral("http://127.0.0.1:8080/"));
+        sites.addStartSite(QStringLiteral("http://b.com.cn/"));
+        return sites.inScope(address);
+    };
+    SiteList sites;
+    sites.addStartSite(QStringLiteral("http://127.0.0.1:8080/"));
+    sites.addStartSite(QStringLiteral("http://b.com.cn/"));
+    for (int round = 0; round < 2; ++round) {
+        for (const QString& address : addresses)
+            QCOMPARE(sites.inScope(address), fresh(address));
+    }
+    // A site added later counts at once.
+    QVERIFY(!sites.inScope(QStringLiteral("http://b.com/y")));
+    sites.addStartSite(QStringLiteral("http://b.com/"));
+    QVERIFY(sites.inScope(QStringLiteral("http://b.com/y")));
 }
 
 void TestSiteScope::adding_data()
